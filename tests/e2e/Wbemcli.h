@@ -44,8 +44,11 @@ class Wbemcli
 public:
     explicit Wbemcli(const ServerProcess& server) : _server(server) {}
 
-    // "http://user:password@127.0.0.1:port/root/qel:" + object, the form wbemcli takes.
-    std::string at(const std::string& user, const std::string& object) const;
+    // "http://user:password@127.0.0.1:port/<namespace>:" + object, the form wbemcli takes.
+    std::string
+    at(const std::string& user,
+       const std::string& object,
+       const std::string& nameSpace = "root/qel") const;
     // Runs wbemcli with these arguments.
     WbemcliAnswer operator()(std::vector<std::string> args) const;
     // Runs `wbemcli <op> [options...] -nl <user's url of object>`.
@@ -53,7 +56,8 @@ public:
     as(const std::string& user,
        const std::string& op,
        const std::string& object,
-       const std::vector<std::string>& options = {}) const;
+       const std::vector<std::string>& options = {},
+       const std::string& nameSpace = "root/qel") const;
     // Runs `wbemcli cm <user's url of object> <method>`.
     WbemcliAnswer
     call(const std::string& user, const std::string& object, const std::string& method) const;
