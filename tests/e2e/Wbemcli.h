@@ -49,9 +49,12 @@ public:
     {
     }
 
-    // "http://user:password@127.0.0.1:port/root/qel:" + object, the form wbemcli takes
+    // "http://user:password@127.0.0.1:port/<namespace>:" + object, the form wbemcli takes
     // (https://...@localhost:port/... over HTTPS).
-    std::string at(const std::string& user, const std::string& object) const;
+    std::string
+    at(const std::string& user,
+       const std::string& object,
+       const std::string& nameSpace = "root/qel") const;
     // Runs wbemcli with these arguments.
     WbemcliAnswer operator()(std::vector<std::string> args) const;
     // Runs `wbemcli <op> [options...] -nl <user's url of object>`.
@@ -59,7 +62,8 @@ public:
     as(const std::string& user,
        const std::string& op,
        const std::string& object,
-       const std::vector<std::string>& options = {}) const;
+       const std::vector<std::string>& options = {},
+       const std::string& nameSpace = "root/qel") const;
     // Runs `wbemcli cm <user's url of object> <method>`.
     WbemcliAnswer
     call(const std::string& user, const std::string& object, const std::string& method) const;
