@@ -52,16 +52,13 @@ public:
     // "http://user:password@127.0.0.1:port/<namespace>:" + object, the form wbemcli takes
     // (https://...@localhost:port/... over HTTPS).
     std::string
-    at(const std::string& user,
-       const std::string& object,
+    at(const std::string& user, const std::string& object,
        const std::string& nameSpace = "root/qel") const;
     // Runs wbemcli with these arguments.
     WbemcliAnswer operator()(std::vector<std::string> args) const;
     // Runs `wbemcli <op> [options...] -nl <user's url of object>`.
     WbemcliAnswer
-    as(const std::string& user,
-       const std::string& op,
-       const std::string& object,
+    as(const std::string& user, const std::string& op, const std::string& object,
        const std::vector<std::string>& options = {},
        const std::string& nameSpace = "root/qel") const;
     // Runs `wbemcli cm <user's url of object> <method>`.
@@ -76,8 +73,7 @@ private:
 
 // Object paths in the form wbemcli takes on its command line.
 std::string portPath(
-    const std::string& deviceId,
-    const std::string& systemName,
+    const std::string& deviceId, const std::string& systemName,
     const std::string& className = "QEL_FCPort");
 std::string sfpPath(const std::string& tag);
 std::string statsPath(const std::string& instanceId);
