@@ -43,19 +43,22 @@ class Wbemcli
 {
 public:
     explicit Wbemcli(const ServerProcess& server) : _server(server) {}
+    // Over HTTPS, with these connection options of wbemcli's (e.g. -cacert FILE).
+    Wbemcli(const ServerProcess& server, std::vector<std::string> tlsOptions)
+        : _server(server), _https(true), _tlsOptions(std::move(tlsOptions))
+    {
+    }
 
-    // "http://user:password@127.0.0.1:port/<namespace>:" + object, the form wbemcli takes.
+    // "http://user:password@127.0.0.1:port/<namespace>:" + object, the form wbemcli takes
+    // (https://...@localhost:port/... over HTTPS).
     std::string
-    at(const std::string& user,
-       const std::string& object,
+    at(const std::string& user, const std::string& object,
        const std::string& nameSpace = "root/qel") const;
     // Runs wbemcli with these arguments.
     WbemcliAnswer operator()(std::vector<std::string> args) const;
     // Runs `wbemcli <op> [options...] -nl <user's url of object>`.
     WbemcliAnswer
-    as(const std::string& user,
-       const std::string& op,
-       const std::string& object,
+    as(const std::string& user, const std::string& op, const std::string& object,
        const std::vector<std::string>& options = {},
        const std::string& nameSpace = "root/qel") const;
     // Runs `wbemcli cm <user's url of object> <method>`.
@@ -64,12 +67,13 @@ public:
 
 private:
     const ServerProcess& _server;
+    bool _https = false;
+    std::vector<std::string> _tlsOptions;  // go right after the operation
 };
 
 // Object paths in the form wbemcli takes on its command line.
 std::string portPath(
-    const std::string& deviceId,
-    const std::string& systemName,
+    const std::string& deviceId, const std::string& systemName,
     const std::string& className = "QEL_FCPort");
 std::string sfpPath(const std::string& tag);
 std::string statsPath(const std::string& instanceId);
@@ -84,9 +88,11 @@ template <class Suite>
 class SharedServerSuite : public ::testing::Test
 {
 protected:
-    static void startServer(const std::map<std::string, std::string>& users)
+    static void startServer(
+        const std::map<std::string, std::string>& users,
+        const std::vector<std::string>& extraArgs = {})
     {
-        server = new ServerProcess(users);
+        server = new ServerProcess(users, extraArgs);
         cli = new Wbemcli(*server);
     }
     static void TearDownTestSuite()
